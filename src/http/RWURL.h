@@ -1,4 +1,4 @@
-// A URL text split into its components.
+// A URL, split into its components.
 //
 //   http://host:port/path?query                     also https
 //   ftp://user:password@host:port/path;type=a
@@ -8,11 +8,11 @@
 //   news:group            or news:article@host
 //   mailto:address
 //
-// What must be there: the host of ftp, telnet and nntp, nntp's group, and the "/" behind file's host.
-// All else is optional. What is absent is empty, and components are never decoded. In ftp and telnet
-// the user information ends at the last "@", so that a password may hold one.
+// Required are the host of ftp, telnet and nntp, the group of nntp, and the "/" after the host of
+// file. Other components are optional, and empty if absent. Components are never decoded. In ftp
+// and telnet URLs the user information ends at the last "@", so that a password may contain one.
 //
-// A plain value; parsing never raises.
+// A URL is a plain value. Parsing never throws.
 #pragma once
 
 #include <string_view>
@@ -24,30 +24,30 @@ namespace orla {
 
 class RWURL {
  public:
-  /// An invalid URL without text.
+  /// An invalid URL without a text.
   RWURL() = default;
-  /// Splits `url`; isValid() tells whether that went well.
+  /// Splits `url`. isValid() returns whether that succeeded.
   explicit RWURL(const RWCString& url);
 
   bool isValid() const noexcept { return valid_; }
-  /// Why the URL is invalid: "format unrecognized", "HTTP url format unrecognized", ...; empty for
-  /// a valid one.
+  /// Why the URL is invalid, for example "HTTP url format unrecognized". Empty if it is valid.
   const RWCString& errorText() const noexcept { return errorText_; }
-  /// The whole text as it was given, kept also when the URL is invalid.
+  /// The whole given text, also if the URL is invalid.
   const RWCString& text() const noexcept { return text_; }
-  /// True when the scheme is http or https, even if the rest of the URL is invalid.
+  /// Returns true if the scheme is http or https, even if the rest of the URL is invalid.
   bool isHttpForm() const noexcept { return httpForm_; }
 
-  /// In lower case, without the ":". Of the components it alone survives a scheme that is unknown;
-  /// a known scheme whose form does not fit clears it with the others.
+  /// In lower case, without the ":". If the scheme is unknown, this is the only component that is
+  /// set. If the scheme is known but the rest of the URL is invalid, it is empty like all
+  /// components.
   const RWCString& scheme() const noexcept { return parts_.scheme; }
-  /// As written. For http and https "user@" stays part of it.
+  /// Unchanged. In http and https URLs, "user@" is part of it.
   const RWCString& host() const noexcept { return parts_.host; }
-  /// As written: not checked to be a number, and no default is filled in.
+  /// Unchanged: it need not be a number, and is empty if absent.
   const RWCString& port() const noexcept { return parts_.port; }
-  /// Without the "/" that ends the authority; the address of a mailto URL.
+  /// Without the "/" that ends the authority. The address of a mailto URL.
   const RWCString& path() const noexcept { return parts_.path; }
-  /// http and https: what follows the first "?".
+  /// http and https: the text after the first "?".
   const RWCString& query() const noexcept { return parts_.query; }
   const RWCString& user() const noexcept { return parts_.user; }
   const RWCString& password() const noexcept { return parts_.password; }
@@ -55,7 +55,7 @@ class RWURL {
   const RWCString& type() const noexcept { return parts_.type; }
   /// news and nntp: the newsgroup.
   const RWCString& group() const noexcept { return parts_.group; }
-  /// nntp: the article's number; news: the part of its identifier before the "@".
+  /// nntp: the number of the article. news: the part of its identifier before the "@".
   const RWCString& article() const noexcept { return parts_.article; }
 
  private:
@@ -82,7 +82,7 @@ class RWURL {
   Parts parts_;
 };
 
-/// A URL that cannot be used. RWURL itself never raises it: it tells by isValid().
+/// A URL cannot be used. RWURL itself never throws it, because isValid() reports the same.
 class RWURLError : public RWExternalErr {
  public:
   explicit RWURLError(const RWCString& text) : RWExternalErr("RWURLError: " + text) {}
